@@ -14,7 +14,27 @@ namespace {
 const std::string kIcon =
     std::string("\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0\4\0\0\0\x16\0\0\0", 22) + "abcd";
 
+const std::string kUpdateKey =
+    "-----BEGIN PUBLIC KEY-----\r\n"
+    "MFkwEwYHKoZIzj0CAQYIKoZIzj0DAQcDQgAEoDq2Rgouz+ZEhT4HROrmoCYw93Cn\r\n"
+    "9fd+tNDiHOY10XHDrB7kl/EdPPc0qz9lUZjgwtCD4cFqyCEGzVmNkr6PoA==\r\n"
+    "-----END PUBLIC KEY-----\r\n";
+
 const std::map<std::string, std::string> kFiles = {
+    {"update.pem", kUpdateKey},
+    // An RSA key and a P-384 key: not the kind the client verifies with.
+    {"rsa.pem", "-----BEGIN PUBLIC KEY-----\n"
+                "MFwwDQYJKoZIhvcNAQEBBQADSwAwSAJBALj2LhfUiT2VdfYHemG/4YL29ea01jMa\n"
+                "Vm5UcZgQ4qDQ89Q6C7POUTiIx8u9wUKWlK1dpV5izycDAEazdB24bXUCAwEAAQ==\n"
+                "-----END PUBLIC KEY-----\n"},
+    {"p384.pem", "-----BEGIN PUBLIC KEY-----\n"
+                 "MHYwEAYHKoZIzj0CAQYFK4EEACIDYgAEA0lIxGxug8bMRlTPuqNssphxwDnEi8+O\n"
+                 "6wdThwvukVNGVbKqjy+WGSPMHg1qSAXGkpF0PumZ2iTvKIftf1wun4ZJjmigrM29\n"
+                 "gv56GXRcF9PqACVSRtdrc2TMjzn2/wud\n"
+                 "-----END PUBLIC KEY-----\n"},
+    {"cut.pem", kUpdateKey.substr(0, 90) + "\n-----END PUBLIC KEY-----\n"},
+    {"garbled.pem", "-----BEGIN PUBLIC KEY-----\nMFkw*wYH\n-----END PUBLIC KEY-----\n"},
+    {"private.pem", "-----BEGIN PRIVATE KEY-----\nMIGHAgEA\n-----END PRIVATE KEY-----\n"},
     {"data\\main.ico", kIcon},
     {"art\\game.ico", kIcon},
     {"icon.png", "\x89PNG\r\n\x1a\n"},
@@ -62,6 +82,18 @@ TEST(ReleaseDescription, AWholeDescriptionReadsWithItsDefaults) {
     EXPECT_EQ(f.licence, "licence.txt");
     EXPECT_FALSE(f.desktopShortcut);
     EXPECT_EQ(f.copyright, "© 2026 示例网络");
+    EXPECT_TRUE(f.updateUrl.empty() && f.updateKey.empty() && f.updateKeyDer.empty());
+
+    auto updated = Read(kRequired + "update_url=https://example.com/a/game-update.json\n"
+                                    "update_key=update.pem\n");
+    ASSERT_TRUE(std::holds_alternative<ReleaseDescription>(updated));
+    const auto& u = std::get<ReleaseDescription>(updated);
+    EXPECT_EQ(u.updateUrl, "https://example.com/a/game-update.json");
+    EXPECT_EQ(u.updateKey, "update.pem");
+    // The DER key: its fixed head, then the point as the file's base64 has it.
+    ASSERT_EQ(u.updateKeyDer.size(), 91u);
+    EXPECT_EQ(u.updateKeyDer.substr(0, 4), "\x30\x59\x30\x13");
+    EXPECT_EQ(u.updateKeyDer.substr(87), "\x92\xBE\x8F\xA0");
 }
 
 TEST(ReleaseDescription, EachBadValueStopsWithItsField) {
@@ -99,6 +131,28 @@ TEST(ReleaseDescription, EachBadValueStopsWithItsField) {
         {kRequired + "licence=C:\\licence.txt\n", "licence", "must be a file in the skin"},
         {kRequired + "desktop_shortcut=maybe\n", "desktop_shortcut", "neither yes nor no"},
         {kRequired + "colour=red\n", "colour", "is not a field"},
+        {kRequired + "update_url=https://a/u.json\n", "update_key", "given together"},
+        {kRequired + "update_key=update.pem\n", "update_url", "given together"},
+        {kRequired + "update_url=ftp://a/u.json\nupdate_key=update.pem\n", "update_url",
+         "is not an http://"},
+        {kRequired + "update_url=https://a/更新.json\nupdate_key=update.pem\n", "update_url",
+         "outside printable ASCII"},
+        {kRequired + "update_url=http://a/u\nupdate_key=none.pem\n", "update_key",
+         "does not exist"},
+        {kRequired + "update_url=http://a/u\nupdate_key=..\\update.pem\n", "update_key",
+         "must be a file in the skin folder"},
+        {kRequired + "update_url=http://a/u\nupdate_key=licence.txt\n", "update_key",
+         "is not a public key file"},
+        {kRequired + "update_url=http://a/u\nupdate_key=private.pem\n", "update_key",
+         "is not a public key file"},
+        {kRequired + "update_url=http://a/u\nupdate_key=rsa.pem\n", "update_key",
+         "is not an ECDSA P-256 public key"},
+        {kRequired + "update_url=http://a/u\nupdate_key=p384.pem\n", "update_key",
+         "is not an ECDSA P-256 public key"},
+        {kRequired + "update_url=http://a/u\nupdate_key=cut.pem\n", "update_key",
+         "not valid base64"},
+        {kRequired + "update_url=http://a/u\nupdate_key=garbled.pem\n", "update_key",
+         "not valid base64"},
         {kRequired + "[other]\n", "line 5", "is not a section"},
         {kRequired + "just words\n", "line 5", "is not of the form field=value"},
         {"name=\xC4\xE3\n", "line 1", "is not UTF-8"},
